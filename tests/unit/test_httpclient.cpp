@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <netinet/in.h>
@@ -297,4 +298,49 @@ TEST(HttpClient, CookiesComeBackFromTheSameClientOnly)
         ASSERT_TRUE(post(b, server).Ok);
         EXPECT_EQ(cookieOf(server.Request()), "");
     }
+}
+
+TEST(HttpClient, GivingUpResetsTheConnectionSoNothingOfTheRequestFollows)
+{
+    // The device takes the connection and reads nothing: most of the request waits in the client's
+    // own queue when the client gives up, and would trickle out after it unless reset.
+    const std::string body(8 * 1024 * 1024, 'x');
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "timed out");
+        int port = 0;
+        const int listener = test::ListenOnLoopback(port, true);
+        THttpClient c;
+        c.Port = port;
+        c.TimeoutMs = cancelled ? 20000 : 300;
+        std::atomic<bool> cancel{false};
+        THttpResult r;
+        std::thread client([&]() { r = c.Post("127.0.0.1", "admpost.cgi", "text/x-kprot", body, &cancel); });
+        const int conn = ::accept(listener, nullptr, nullptr);
+        cancel = cancelled;
+        client.join();
+        EXPECT_FALSE(r.Ok);
+        const test::TReadToEnd seen = test::ReadToEnd(conn);
+        EXPECT_TRUE(seen.Ended);
+        EXPECT_EQ(seen.Error, ECONNRESET);
+        EXPECT_LT(seen.Bytes, body.size());
+        ::close(conn);
+        ::close(listener);
+    }
+}
+
+TEST(HttpClient, ProxyCredentialsGoToTheProxyAsUtf8)
+{
+    ScriptedHttpServer proxy({{0, std::string(kHead) + "ACK;"}}, false);
+    THttpClient c;
+    c.TimeoutMs = 5000;
+    c.UseProxy = true;
+    // As the settings file holds them: Latin-1.
+    c.Proxy = {"127.0.0.1", proxy.Port(), true, "J\xFCrgen", "p\xE4ssword"};
+    const THttpResult r = c.Post("velto.remote", "admpost.cgi", "text/x-kprot", "STOP();");
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const std::string request = proxy.Request();
+    EXPECT_EQ(request.rfind("POST http://velto.remote/admpost.cgi HTTP/1.0\r\n", 0), 0u) << request;
+    // Base64 of "J\xC3\xBCrgen:p\xC3\xA4ssword".
+    EXPECT_NE(request.find("\r\nProxy-Authorization: Basic SsO8cmdlbjpww6Rzc3dvcmQ=\r\n"), std::string::npos)
+        << request;
 }
